@@ -32,6 +32,18 @@ bool mayBeForbiddenToBlack(const board::PointState& point) {
     return lines >= 2;
 }
 
+// Calls visit(px, py) for each empty point within four cells of (x, y) along
+// direction d, on either side, until visit returns false.
+template <class Visit>
+void forEachEmptyNear(const board::Board& board, int x, int y, int d, Visit visit) {
+    const int dx = board::directionDelta[d][0], dy = board::directionDelta[d][1];
+    for (int k = -4; k <= 4; ++k) {
+        const int px = x + k * dx, py = y + k * dy;
+        if (k == 0 || !board.geometry.onBoard(px, py) || board.cells[px][py] != 0) continue;
+        if (!visit(px, py)) return;
+    }
+}
+
 // Renju: whether white's four at (x, y) wins at once because every five point
 // it makes is forbidden to black, so that black has no block. Most fours are
 // settled by the codes alone, without a move.
@@ -42,12 +54,11 @@ bool whiteFourUnblockable(board::Board& board, int x, int y) {
         const int code = board.points[x][y].code[d][1];
         if (code < board::DeadFour || code > board::OpenFour) continue;
         fourLines[lineCount++] = d;
-        const int dx = board::directionDelta[d][0], dy = board::directionDelta[d][1];
-        for (int k = -4; k <= 4 && !candidate; ++k) {
-            const int px = x + k * dx, py = y + k * dy;
-            if (k != 0 && board.geometry.onBoard(px, py) && board.cells[px][py] == 0)
-                candidate = mayBeForbiddenToBlack(board.points[px][py]);
-        }
+        if (candidate) continue;
+        forEachEmptyNear(board, x, y, d, [&](int px, int py) {
+            candidate = mayBeForbiddenToBlack(board.points[px][py]);
+            return !candidate;
+        });
     }
     if (!candidate) return false;
     board::makeMoveLight(board, x, y, 2);
@@ -55,15 +66,12 @@ bool whiteFourUnblockable(board::Board& board, int x, int y) {
     bool allForbidden = true;
     for (int i = 0; i < lineCount && allForbidden; ++i) {
         const int d = fourLines[i];
-        const int dx = board::directionDelta[d][0], dy = board::directionDelta[d][1];
-        for (int k = -4; k <= 4 && allForbidden; ++k) {
-            const int px = x + k * dx, py = y + k * dy;
-            if (k == 0 || !board.geometry.onBoard(px, py) || board.cells[px][py] != 0 ||
-                board.points[px][py].code[d][1] != board::Five)
-                continue;
+        forEachEmptyNear(board, x, y, d, [&](int px, int py) {
+            if (board.points[px][py].code[d][1] != board::Five) return true;
             ++fivePoints;
-            if (!board::isForbidden(board, px, py)) allForbidden = false;
-        }
+            allForbidden = board::isForbidden(board, px, py);
+            return allForbidden;
+        });
     }
     board::unmakeMoveLight(board, x, y, 2);
     return fivePoints > 0 && allForbidden;
