@@ -15,7 +15,9 @@ what one run prints:
   the first and in the second game of a pair (a difference there is something
   the order of the games does, not the engines).
 - Paired (--paired): two logs whose engine 1 is the same and whose pairs play
-  the same openings (the same openings file and --shuffle seed): pair by pair,
+  the same openings (the same openings file and --shuffle seed; which engine
+  is black first in a pair may differ, since concurrent runners take the
+  pairs in the order they finish): pair by pair,
   how much more the second log's candidate scored than the first's, the mean
   of that difference with its 95 % interval, and the same in Elo around the
   first log's score. At a node limit both runs replay many games move for
@@ -162,21 +164,26 @@ def pooled_report(logs):
     return lines
 
 
+def colour_scores(log, games):
+    """The candidate's score as black and as white in a pair."""
+    first_black = log.black[games[0]] == 2
+    a, b = log.games[games[0]], log.games[games[1]]
+    return (a, b) if first_black else (b, a)
+
+
 def paired_report(reference, other):
     ref_pairs, other_pairs = reference.pairs(), other.pairs()
     common = sorted(set(ref_pairs) & set(other_pairs))
     if not common:
         raise InputError("the two logs have no whole pair in common")
-    identical, diffs, ref_scores = 0, [], []
+    identical, same_order, diffs, ref_scores = 0, 0, [], []
     for p in common:
         a, b = ref_pairs[p], other_pairs[p]
-        if reference.black[a[0]] != other.black[b[0]]:
-            raise InputError(f"pair {p + 1}: engine {reference.black[a[0]]} black first in {reference.path}, "
-                             f"engine {other.black[b[0]]} in {other.path}: not the same schedule")
         sa, sb = pair_score(reference, a), pair_score(other, b)
         ref_scores.append(sa)
         diffs.append(sb - sa)
-        identical += reference.games[a[0]] == other.games[b[0]] and reference.games[a[1]] == other.games[b[1]]
+        identical += colour_scores(reference, a) == colour_scores(other, b)
+        same_order += reference.black[a[0]] == other.black[b[0]]
     ref_mean = sum(ref_scores) / len(ref_scores)
     mean, spread = interval(diffs)
     around = elo_of_score(ref_mean)
@@ -185,7 +192,8 @@ def paired_report(reference, other):
         return elo_of_score(ref_mean + d) - around
 
     return [
-        f"pairs in both logs {len(common)}; with the same two results {identical}",
+        f"pairs in both logs {len(common)}; with the same result for each colour {identical}; "
+        f"with the same engine black first {same_order}",
         f"engine 2 scored {ref_mean:.3f} in {reference.path}, {ref_mean + mean:.3f} in {other.path}",
         f"difference per game {mean:+.4f} +- {spread:.4f}",
         f"paired Elo {elo_text(shift(mean))} (95 %: {elo_text(shift(mean - spread))} to "

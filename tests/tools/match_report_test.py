@@ -116,18 +116,21 @@ class MatchReport(unittest.TestCase):
         for pair in (3, 7):
             better[2 * pair:2 * pair + 2] = pair_lines(pair, 4)
         out = self.report("--paired", self.write(base), self.write(better))
-        self.assertIn("pairs in both logs 10; with the same two results 8", out)
+        self.assertIn("pairs in both logs 10; with the same result for each colour 8", out)
         # Two differences of 1/2 in ten: spread 0.2, 1.96 x 0.2 / sqrt(10).
         self.assertIn("difference per game +0.1000 +- 0.1240", out)
         # 0.6 against 0.5: +70.4 Elo.
         self.assertIn("paired Elo +70.4", out)
 
-    def test_paired_logs_must_share_the_schedule(self):
-        first = self.write(pair_lines(0, 2, first_black=1))
-        second = self.write(pair_lines(0, 2, first_black=2))
-        result = self.run_tool("--paired", first, second)
-        self.assertEqual(result.returncode, 2)
-        self.assertIn("not the same schedule", result.stderr)
+    def test_paired_pairs_match_by_colour_whatever_their_order(self):
+        # The same pair played in the other order: the same result for each
+        # colour, and no difference.
+        first = self.write(pair_lines(0, 4, first_black=1) + pair_lines(1, 2, first_black=2))
+        second = self.write(pair_lines(0, 4, first_black=2) +
+                            pair_lines(1, 2, first_black=1, results=("engine 1 wins", "engine 2 wins")))
+        out = self.report("--paired", first, second)
+        self.assertIn("pairs in both logs 2; with the same result for each colour 2; with the same engine black first 0", out)
+        self.assertIn("difference per game +0.0000", out)
         result = self.run_tool("--paired", first)
         self.assertEqual(result.returncode, 2)
         self.assertIn("exactly two logs", result.stderr)
