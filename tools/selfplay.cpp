@@ -44,6 +44,7 @@ class Schedule {
 public:
     Schedule(const Options& o, std::vector<Moves> openings) : o_(o), openings_(std::move(openings)) {
         pairs_ = (o.games + 1) / 2;
+        next_ = o.firstPair - 1;
     }
 
     // The next pair to play, or -1 when there is none (all handed out, or the

@@ -51,6 +51,11 @@ TEST(MatchOptions, AcceptsAMatch) {
     EXPECT_EQ(q.options.width, 20);
     EXPECT_EQ(q.options.height, 15);
     EXPECT_EQ(q.options.recordFile, "games.txt");
+    EXPECT_EQ(q.options.firstPair, 1);
+    // Eleven games are six pairs, the last of one game.
+    const Parsed r = parse({"--games", "11", "--first-pair", "6"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.firstPair, 6);
     EXPECT_TRUE(parse({"--help"}).help);
 }
 
@@ -60,6 +65,7 @@ TEST(MatchOptions, RefusesBadValues) {
         {"--rule", "3"},     {"--size", "30"},         {"--rect", "15"},     {"--sprt", "10,0"},
         {"--sprt", "0"},     {"--sprt", "0,5,0.05"},   {"--sprt", "0,x"},    {"--sprt", "0,5,0.7,0.05"},
         {"--turn", "1e3"},   {"--model", "binomial"},  {"--frobnicate"},     {"stray"},
+        {"--first-pair", "0"}, {"--games", "10", "--first-pair", "6"},
     };
     for (const auto& args : bad) {
         const Parsed p = parse(args);
@@ -67,6 +73,7 @@ TEST(MatchOptions, RefusesBadValues) {
         EXPECT_FALSE(p.error.empty()) << args[0];
     }
     EXPECT_EQ(parse({"--games", "ten"}).error, "--games wants a whole number from 1 to 100000000, not \"ten\"");
+    EXPECT_EQ(parse({"--games", "10", "--first-pair", "6"}).error, "--first-pair 6 leaves no pair of the 10 games");
 }
 
 // An openings file written for one test and removed after it.

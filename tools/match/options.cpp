@@ -41,6 +41,9 @@ const char* const Usage =
     "                                  beginning with # are comments. Pair k plays opening k,\n"
     "                                  going round the file again when the pairs outnumber them\n"
     "  --shuffle SEED                  play the openings in an order shuffled by SEED\n"
+    "  --first-pair K                  start at pair K (counted from 1) of the --games games: the pairs\n"
+    "                                  and the game numbers a run stopped before pair K would have had\n"
+    "                                  next, so the two runs' logs add up to the whole match\n"
     "  --sprt ELO0,ELO1[,ALPHA,BETA]   sequential probability ratio test of engine 2's logistic Elo\n"
     "                                  against engine 1: H0 elo = ELO0, H1 elo = ELO1 (ALPHA, BETA\n"
     "                                  default 0.05); stops when the log-likelihood ratio leaves its\n"
@@ -194,6 +197,10 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
         else if (a == "--threads1") ok = number(1, 64, o.threads[0]);
         else if (a == "--threads2") ok = number(1, 64, o.threads[1]);
         else if (a == "--shuffle") ok = number(0, 2000000000, o.shuffleSeed);
+        else if (a == "--first-pair") {
+            ok = number(1, 50000000, value);
+            o.firstPair = int(value);
+        }
         else if (a == "--sprt") ok = parseSprt(v, o, error);
         else if (a == "--model") {
             if (v == "pentanomial") o.model = SprtModel::Pentanomial;
@@ -209,6 +216,11 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
         if (!ok) return false;
     }
     if (o.sprt && !gamesGiven) o.games = 10000;
+    if (o.firstPair > (o.games + 1) / 2) {
+        error = "--first-pair " + std::to_string(o.firstPair) + " leaves no pair of the " + std::to_string(o.games) +
+                " games";
+        return false;
+    }
     if (o.swap2 && !o.openingsFile.empty()) {
         error = "--swap2 makes its own openings: --openings cannot go with it";
         return false;

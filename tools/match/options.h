@@ -17,6 +17,7 @@ struct Options {
     std::string openingsFile;
     std::string recordFile;  // every finished game appended here, for tuning on games
     long shuffleSeed = -1;  // -1: the openings in the file's order
+    int firstPair = 1;      // the pairs before this one (counted from 1) are left out
     int concurrency = 1;
     bool keep = false, boardMode = false, verbose = false, clockReport = false;
     bool swap2 = false;  // every game opens with SWAP2BOARD
